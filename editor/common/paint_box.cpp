@@ -32,7 +32,7 @@ void PaintBox::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
     if (onMouseMove) {
-        onMouseMove(at.x(), at.y());
+        onMouseMove(at.x(), at.y(), event->buttons());
     }
 }
 

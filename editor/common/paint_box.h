@@ -15,7 +15,8 @@ public:
 
     std::function<void(QPainter& canvas)> onPaint;
     std::function<void(Qt::MouseButton button, int x, int y)> onMouseDown;
-    std::function<void(int x, int y)> onMouseMove;
+    // held: the buttons down during the move.
+    std::function<void(int x, int y, Qt::MouseButtons held)> onMouseMove;
     std::function<void(Qt::MouseButton button, int x, int y)> onMouseUp;
     // A left-button press and release inside the box.
     std::function<void()> onClick;

@@ -100,7 +100,7 @@ void TGradientEditor::BuildLayout()
     PaintBox1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
         PaintBox1MouseDown(b, x, y);
     };
-    PaintBox1->onMouseMove = [this](int x, int y) { PaintBox1MouseMove(x, y); };
+    PaintBox1->onMouseMove = [this](int x, int y, Qt::MouseButtons) { PaintBox1MouseMove(x, y); };
     PaintBox1->onMouseUp = [this](Qt::MouseButton b, int, int) { PaintBox1MouseUp(b); };
     PaintBox2->onPaint = [this](QPainter& canvas) { PaintBox2Paint(canvas); };
     PaintBox2->onClick = [this] { PaintBox2Click(); };

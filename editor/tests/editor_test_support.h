@@ -12,6 +12,7 @@
 
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -174,6 +175,14 @@ protected:
         QTest::mousePress(form->PaintBox1, button, Qt::NoModifier, at);
     }
     void Drag(QPoint to) { QTest::mouseMove(form->PaintBox1, to); }
+    // The pointer moving over the canvas with no button held (QTest moves
+    // only the cursor then, which the offscreen platform does not report).
+    void Hover(QPoint at)
+    {
+        QMouseEvent move(QEvent::MouseMove, at, form->PaintBox1->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form->PaintBox1, &move);
+    }
     void Release(QPoint at, Qt::MouseButton button = Qt::LeftButton)
     {
         QTest::mouseRelease(form->PaintBox1, button, Qt::NoModifier, at);

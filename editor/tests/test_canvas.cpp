@@ -145,6 +145,64 @@ TEST_F(EditorTest, DragThatMovesANodeMarksTheDocument)
     EXPECT_TRUE(form->windowTitle().endsWith("] (modified)"));
 }
 
+// A popup opened by the right button during a drag takes the release of the
+// drag's button: the next move without that button ends the drag, whatever
+// the drag was doing, and the popup's commands act on the selected node.
+TEST_F(EditorTest, DragEndsWhenItsButtonIsNoLongerHeld)
+{
+    Node* a = Add("Operator", "mix", 20, 20);
+    Node* b = Add("Operator", "invert", 300, 20);
+    Node* c = Add("Operator", "invert", 300, 300);
+    QString command;
+    dialogs->onPopup = [&](QMenu& menu) {
+        QTest::mouseRelease(&menu, Qt::LeftButton);
+        QTest::mouseRelease(&menu, Qt::RightButton);
+        for (QAction* action : menu.actions()) {
+            if (action->text() == command) {
+                action->trigger();
+            }
+        }
+    };
+
+    // A body drag: the node stays where the drag left it; that move counts.
+    const QPoint start = Body(*a, *form);
+    Press(start);
+    Drag(start + QPoint(20, 10));
+    Press(start + QPoint(20, 10), Qt::RightButton);
+    Hover(start + QPoint(80, 50));
+    EXPECT_EQ(a->x, 40);
+    EXPECT_EQ(a->y, 30);
+    EXPECT_FALSE(form->dragging);
+    EXPECT_TRUE(form->modified);
+
+    // "Cut node" from the popup takes the selected node, which was being
+    // dragged; the view does not scroll after it.
+    form->UpdateCaption(form->fileName, false);
+    command = QStringLiteral("Cut node");
+    const QPoint moved = Body(*a, *form);
+    Press(moved);
+    Drag(moved + QPoint(5, 5));
+    Press(moved + QPoint(5, 5), Qt::RightButton);
+    ASSERT_EQ(document.nodes.size(), 2u);
+    ASSERT_NE(form->clipboardNode, nullptr);
+    EXPECT_EQ(form->clipboardNode->name, "mix");
+    Hover(moved + QPoint(60, 40));
+    EXPECT_EQ(form->scrollX, 0);
+    EXPECT_EQ(form->scrollY, 0);
+    EXPECT_FALSE(form->dragging);
+    EXPECT_TRUE(form->modified);
+
+    // A link being drawn is dropped: its release was not over the input.
+    command.clear();
+    Press(OutputRow(*c, 0));
+    Drag(Body(*c, *form));
+    Press(Body(*c, *form), Qt::RightButton);
+    Hover(InputRow(*b, 0));
+    EXPECT_EQ(b->params[0].source, nullptr);
+    EXPECT_EQ(form->pressedNode, nullptr);
+    EXPECT_FALSE(form->dragging);
+}
+
 TEST_F(EditorTest, ExpandBoxCollapsesAndReopensTheBox)
 {
     Node* a = Add("Operator", "mix", 20, 20);

@@ -57,6 +57,7 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y)
     }
 
     dragging = true;
+    dragButton = button;
     if (pressedNode == nullptr) {
         PageControl1->setCurrentWidget(TabSheet1);
         pressMode = 0;
@@ -96,9 +97,16 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y)
     RepaintGraph();
 }
 
-void TForm1::PaintBox1MouseMove(int x, int y)
+void TForm1::PaintBox1MouseMove(int x, int y, Qt::MouseButtons held)
 {
     if (!dragging) {
+        return;
+    }
+    // The drag's button came up where this box did not see it (a popup
+    // opened by a second button takes the release): the drag is over. The
+    // release's place is unknown, so a link being drawn is dropped.
+    if (!held.testFlag(dragButton)) {
+        EndDrag();
         return;
     }
     if (pressedNode == nullptr) {
@@ -137,6 +145,11 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, int x, int y)
             MarkModified();
         }
     }
+    EndDrag();
+}
+
+void TForm1::EndDrag()
+{
     MarkMovedNode();
     pressedNode = nullptr;
     dragging = false;

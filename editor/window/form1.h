@@ -71,7 +71,8 @@ public:
                         const QColor& color);
     void CalcNodeSize(Node& node);
     void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
-    void PaintBox1MouseMove(int x, int y);
+    // held: the buttons down during the move.
+    void PaintBox1MouseMove(int x, int y, Qt::MouseButtons held);
     void PaintBox1MouseUp(Qt::MouseButton button, int x, int y);
     void menuDisconnectClick();
     void PaintBox2Paint(QPainter& canvas);
@@ -154,6 +155,8 @@ public:
     // moved it from one that ended where it started.
     int32_t pressNodeX = 0;
     int32_t pressNodeY = 0;
+    // The button whose press started the drag.
+    Qt::MouseButton dragButton = Qt::NoButton;
 
     // Controls of the stored layout.
     QToolBar* ToolBar1 = nullptr;
@@ -234,6 +237,9 @@ private:
     // Marks the document when a body drag still under way has left its node
     // somewhere else than where it was pressed: the layout is saved work.
     void MarkMovedNode();
+    // What every release does: counts a move, drops the pressed node, ends
+    // the drag.
+    void EndDrag();
     // Canvas, minimap and their frame.
     void RepaintGraph();
     // Draws bitmap with its top-left corner at (x, y), at its own size.

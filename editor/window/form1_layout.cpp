@@ -106,7 +106,9 @@ void TForm1::BuildLayout()
     PaintBox1->onMouseDown = [this](Qt::MouseButton b, int x, int y) {
         PaintBox1MouseDown(b, x, y);
     };
-    PaintBox1->onMouseMove = [this](int x, int y) { PaintBox1MouseMove(x, y); };
+    PaintBox1->onMouseMove = [this](int x, int y, Qt::MouseButtons held) {
+        PaintBox1MouseMove(x, y, held);
+    };
     PaintBox1->onMouseUp = [this](Qt::MouseButton b, int x, int y) { PaintBox1MouseUp(b, x, y); };
     PaintBox1->onDragOver = [this](QObject* source) { return PaintBox1DragOver(source); };
     PaintBox1->onDragDrop = [this](QObject* source, int x, int y) {

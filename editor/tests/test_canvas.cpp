@@ -209,12 +209,32 @@ TEST_F(EditorTest, ExpandBoxCollapsesAndReopensTheBox)
     const QPoint expandBox(a->x + a->width - 10, a->y + 8);
     Stroke({expandBox});
     EXPECT_FALSE(a->expanded);
-    EXPECT_FALSE(form->modified);
+    EXPECT_TRUE(form->modified);
     // Collapsed, only the title bar is hit.
     Stroke({QPoint(a->x + 30, a->y + 30)});
     EXPECT_EQ(form->PageControl1->currentWidget(), form->TabSheet1);
     Stroke({expandBox});
     EXPECT_TRUE(a->expanded);
+}
+
+// Whether a box is open is saved with the graph: opening or closing one is a
+// change that the caption shows and Quit asks about.
+TEST_F(EditorTest, OpeningOrClosingABoxMarksTheDocument)
+{
+    ASSERT_TRUE(form->OpenDocument(QStringLiteral(QM_EXAMPLES_DIR "/invert.shd")));
+    ASSERT_FALSE(document.nodes.empty());
+    Node* n = document.nodes.back().get();
+    const QPoint expandBox(n->x - form->scrollX + n->width - 10, n->y - form->scrollY + 8);
+    for (const bool expanded : {false, true}) {
+        form->UpdateCaption(form->fileName, false);
+        Stroke({expandBox});
+        EXPECT_EQ(n->expanded, expanded);
+        EXPECT_TRUE(form->windowTitle().endsWith("] (modified)"));
+        dialogs->confirmAnswers = {false};
+        EXPECT_FALSE(form->close());
+        ASSERT_EQ(dialogs->boxes.size(), expanded ? 2u : 1u);
+        EXPECT_EQ(dialogs->boxes.back(), "Document has changed, really continue operation?");
+    }
 }
 
 TEST_F(EditorTest, DraggingTheEmptyCanvasScrollsAndTheMinimapRecentres)

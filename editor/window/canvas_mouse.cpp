@@ -82,8 +82,10 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y)
         }
         break;
     case HIT_EXPAND:
+        // Saved with the graph, as a box's place is.
         node.expanded = !node.expanded;
         pressMode = 0;
+        MarkModified();
         break;
     case HIT_THUMBNAIL: {
         dragging = false;

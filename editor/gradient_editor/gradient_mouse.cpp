@@ -111,6 +111,9 @@ void TGradientEditor::PaintBox2Click()
     if (selectedKey == nullptr || !ColorDialog1) {
         return;
     }
+    // The swatch takes no focus: a text typed for the key goes to it now, or
+    // the refresh after the pick would write the old number back over it.
+    ApplyTypedFields();
     QColor colour = KeyColor(*selectedKey);
     if (!ColorDialog1(this, colour)) {
         return;

@@ -245,4 +245,31 @@ TEST_F(GradientEditorTest, SwatchPicksTheKeyColour)
     EXPECT_EQ(gradient.Key(0)->g, 0.0);
 }
 
+// The swatch takes no focus: a text typed but not entered goes to its key
+// before the colour dialog opens, and the dialog's refresh keeps it, also
+// when the dialog is cancelled.
+TEST_F(GradientEditorTest, TypedTextGoesToItsKeyBeforeTheColourDialog)
+{
+    Open({{0.0}, {1.0}, {0.5}});
+    GValue* middle = gradient.Key(2);
+    Select(2);
+    bool confirm = true;
+    editor.ColorDialog1 = [&](QWidget*, QColor& colour) {
+        colour = QColor(255, 0, 0);
+        return confirm;
+    };
+    Type(editor.Edit4, "0.25", false);
+    ASSERT_TRUE(editor.Edit4->hasFocus());
+    Click(editor.PaintBox2);
+    EXPECT_EQ(middle->r, 1.0);
+    EXPECT_EQ(middle->alpha, 0.25);
+    EXPECT_EQ(editor.Edit4->text(), "0.250000");
+
+    confirm = false;
+    Type(editor.Edit1, "-0.5", false);
+    Click(editor.PaintBox2);
+    EXPECT_EQ(gradient.Key(0)->position, -0.5);
+    EXPECT_EQ(editor.Edit1->text(), "-0.500000");
+}
+
 }  // namespace

@@ -48,9 +48,16 @@ void NHandleList::Remove(const NHandle* handle)
     // The nodes go first, by hand: a plug-in's destroy that calls in with
     // this handle must find it freeing, not a root among freed nodes.
     removed->freeing = true;
-    removed->root = nullptr;
-    removed->rootFeeders.clear();
-    removed->nodes.Clear();
+    ClearGraph(*removed);
+}
+
+void NHandleList::ClearGraph(NHandle& handle)
+{
+    EnterNested();
+    handle.root = nullptr;
+    handle.rootFeeders.clear();
+    handle.nodes.Clear();
+    LeaveNested();
 }
 
 NRoot* MaterialRoot(const NodeList& nodes)
@@ -83,12 +90,10 @@ std::vector<Node*> Feeders(Node* root)
 
 }  // namespace
 
-bool LoadShaderGraph(FILE* file, NHandle& handle)
+bool LoadShaderGraph(FILE* file, NHandle& handle, NHandleList& list)
 {
     NodeList& nodes = handle.nodes;
-    handle.root = nullptr;
-    handle.rootFeeders.clear();
-    nodes.Clear();
+    list.ClearGraph(handle);
     bool loaded = false;
     try {
         NFileStream stream(file);
@@ -103,9 +108,7 @@ bool LoadShaderGraph(FILE* file, NHandle& handle)
         loaded = false;
     }
     if (!loaded) {
-        nodes.Clear();
-        handle.root = nullptr;
-        handle.rootFeeders.clear();
+        list.ClearGraph(handle);
     }
     return loaded;
 }
@@ -120,7 +123,7 @@ bool ShaderFileTime(const char* fileName, int32_t& fileTime)
     return true;
 }
 
-void ReloadIfChanged(NHandle& handle)
+void ReloadIfChanged(NHandle& handle, NHandleList& list)
 {
     if (handle.path.empty()) {
         return;
@@ -134,7 +137,7 @@ void ReloadIfChanged(NHandle& handle)
         handle.path.clear();  // keeps the graph it has, and is never reloaded
         return;
     }
-    if (!LoadShaderGraph(file, handle)) {
+    if (!LoadShaderGraph(file, handle, list)) {
         handle.path.clear();  // evaluates the empty graph from now on
         return;
     }

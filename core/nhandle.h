@@ -20,7 +20,7 @@ struct NHandle {
     std::string path;      // the name the first successful load used; "" after a failed reload
     NodeList nodes;        // the loaded graph
     // Found when the graph is read, never per sample; only LoadShaderGraph
-    // and NHandleList::Remove change nodes, and they set these with them:
+    // and NHandleList::ClearGraph change nodes, and they set these with them:
     // the graph's material root (MaterialRoot of nodes), null when it has none;
     NRoot* root = nullptr;
     // the root and every node that feeds it, each once: the nodes whose
@@ -55,24 +55,42 @@ public:
     // no longer holds it, it is marked freeing and has no root, and the rest
     // of it lives until its nodes are gone.
     void Remove(const NHandle* handle);
+    // Destroys the handle's nodes; its root and feeders go first, so that a
+    // plug-in's destroy calling in finds no root among freed nodes.
+    void ClearGraph(NHandle& handle);
+
+    // Node plug-ins may call in from inside every call that runs them, and a
+    // plug-in that opens a file from there (a destroy that loads, closes, and
+    // so destroys a node that loads again) would recurse without end. So the
+    // list counts how deep such calls run: each teardown of a graph's nodes
+    // (ClearGraph) and each use of a handle's graph (HandleUse) counts one
+    // while it runs, and QM_Load opens nothing when kMaxNesting of them are
+    // running already. A host calls at depth 0; a plug-in that opens a file
+    // from a callback, at 1 or 2. As deep as the reader nests graphs.
+    static constexpr int32_t kMaxNesting = NodeList::kMaxNestingDepth;
+    bool NestedTooDeep() const { return nesting_ >= kMaxNesting; }
+    void EnterNested() { ++nesting_; }
+    void LeaveNested() { --nesting_; }
 
 private:
     std::vector<std::unique_ptr<NHandle>> handles_;  // in order of creation
+    int32_t nesting_ = 0;
 };
 
 // Reads file (closed here in every case) into the handle's graph, cleared
-// first, and finds its material root and the root's feeders. False when the
-// reader reports failure or throws (a damaged link id, memory running out):
-// the graph is then empty and has no root. Callers open the file with
-// OpenRegularFile (common/regular_file.h), so that a pipe or a device named
-// like a shader is refused rather than blocking the renderer.
-bool LoadShaderGraph(FILE* file, NHandle& handle);
+// first (list.ClearGraph), and finds its material root and the root's
+// feeders. False when the reader reports failure or throws (a damaged link
+// id, memory running out): the graph is then cleared again and has no root.
+// Callers open the file with OpenRegularFile (common/regular_file.h), so
+// that a pipe or a device named like a shader is refused rather than
+// blocking the renderer.
+bool LoadShaderGraph(FILE* file, NHandle& handle, NHandleList& list);
 
 // The file's modification time, truncated to 32 bits; false when stat fails.
 bool ShaderFileTime(const char* fileName, int32_t& fileTime);
 
 // Reads the handle's file again when its modification time changed.
-void ReloadIfChanged(NHandle& handle);
+void ReloadIfChanged(NHandle& handle, NHandleList& list);
 
 // One call's use of a handle's graph (reading it anew, beginning or ending a
 // render, an evaluation), for as long as it lives. Node plug-ins run inside
@@ -81,16 +99,19 @@ void ReloadIfChanged(NHandle& handle);
 // neither replaces nor frees the nodes that are running nor disturbs their
 // marks and outputs. A close that gives back the last reference while the
 // handle is in use leaves it in the list; the outermost use frees it when it
-// ends, unless a reference was taken again. Costs two increments: no
-// allocation, no lock of its own (the caller holds the API lock).
+// ends, unless a reference was taken again. Counts as one nested call of the
+// list while it lives. Costs four increments: no allocation, no lock of its
+// own (the caller holds the API lock).
 class HandleUse {
 public:
     HandleUse(NHandleList& list, NHandle& handle) : list_(list), handle_(handle)
     {
+        list_.EnterNested();
         ++handle_.useDepth;
     }
     ~HandleUse()
     {
+        list_.LeaveNested();
         if (--handle_.useDepth == 0 && handle_.refCount == 0) {
             list_.Remove(&handle_);
         }

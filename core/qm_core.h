@@ -30,6 +30,12 @@
  * QM_Copy answers null, the queries 0, the evaluations write nothing (not
  * even the defaults), QM_BeginRender, QM_EndRender and QM_Close do nothing,
  * and its name is no longer known: QM_Load of it opens the file afresh.
+ * Such calls nest at most 32 deep: every call that runs node plug-ins on a
+ * handle's graph (reading the file, beginning or ending a render,
+ * evaluating) and every freeing of a graph's nodes counts one while it runs,
+ * and a QM_Load inside 32 of them answers null, as for a file it cannot
+ * read. So a plug-in whose destroy opens its file again and closes it, or
+ * whose evaluate opens another file and evaluates it, comes to an end.
  *
  * Stack. An evaluation follows the graph's links by recursion on the calling
  * thread. A graph may hold at most 1,024 linked nodes in a row, and a macro

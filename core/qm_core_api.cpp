@@ -2,7 +2,8 @@
 // everything after that runs under the API lock, which a guard releases on
 // every way out. Nothing thrown inside ever reaches the host. A handle being
 // freed (a node plug-in's destroy calling in with it) is answered as a
-// closed one, before anything of it is used.
+// closed one, before anything of it is used. QM_Load opens nothing while
+// calls from inside node plug-ins run too deep (NHandleList::kMaxNesting).
 
 #include "qm_core.h"
 
@@ -28,10 +29,13 @@ NHandle* QM_Load(const char* fileName)
     try {
         CriticalSection::Guard guard(ApiLock());
         NHandleList& list = CoreHandleList();
+        if (list.NestedTooDeep()) {
+            return nullptr;
+        }
         if (NHandle* found = list.Find(fileName)) {
             const HandleUse use(list, *found);
             if (use.Outermost()) {
-                ReloadIfChanged(*found);
+                ReloadIfChanged(*found, list);
             }
             ++found->refCount;
             return found;
@@ -41,7 +45,7 @@ NHandle* QM_Load(const char* fileName)
         if (file == nullptr) {
             return nullptr;
         }
-        if (!LoadShaderGraph(file, *handle)) {
+        if (!LoadShaderGraph(file, *handle, list)) {
             return nullptr;
         }
         int32_t time = 0;
@@ -98,9 +102,10 @@ void QM_BeginRender(NHandle* handle)
         if (handle->freeing) {
             return;
         }
-        const HandleUse use(CoreHandleList(), *handle);
+        NHandleList& list = CoreHandleList();
+        const HandleUse use(list, *handle);
         if (use.Outermost()) {
-            ReloadIfChanged(*handle);
+            ReloadIfChanged(*handle, list);
             handle->nodes.BeginRender();
         }
     } catch (...) {

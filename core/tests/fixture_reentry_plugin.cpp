@@ -5,12 +5,15 @@
 
 #include <utime.h>
 
+#include <algorithm>
+
 #include "plugin/qm_plugin.h"
 #include "reentry_fixture.h"
 
 namespace {
 
 ReentryControl* control = nullptr;
+int reentering = 0;  // calls made by Reenter running inside one another
 
 struct Instance {
     int evaluating = 0;  // evaluate calls running
@@ -38,14 +41,35 @@ private:
     const bool evaluate_;
 };
 
+// The next file of the chain: load it, make the call the probe is in on it,
+// close it.
+void ChainOn(int level, int from)
+{
+    if (level > control->chainLength) {
+        return;
+    }
+    NHandle* next = control->load(control->chain[level - 1]);
+    if (from == kFromBeginRender) {
+        control->beginRender(next);
+    } else if (from == kFromEvaluate) {
+        ShadeRecord record = control->nested;
+        control->evalShade(next, &record);
+    }
+    control->close(next);
+}
+
 void Reenter(int from)
 {
     if (control == nullptr || control->call == kReenterNone || control->from != from) {
         return;
     }
     const int call = control->call;
-    control->call = kReenterNone;
+    if (control->every == 0) {
+        control->call = kReenterNone;
+    }
     ++control->reentered;
+    const int level = ++reentering;
+    control->deepest = std::max(control->deepest, level);
     if (control->touchTime != 0) {
         utimbuf times{};
         times.actime = control->touchTime;
@@ -54,7 +78,8 @@ void Reenter(int from)
     }
     switch (call) {
     case kReenterLoad:
-        control->close(control->load(control->fileName));
+        control->loaded = control->load(control->fileName);
+        control->close(control->loaded);
         break;
     case kReenterBeginRender:
         control->beginRender(control->handle);
@@ -69,9 +94,13 @@ void Reenter(int from)
     case kReenterEvalShade:
         control->evalShade(control->handle, &control->nested);
         break;
+    case kReenterChain:
+        ChainOn(level, from);
+        break;
     default:
         break;
     }
+    --reentering;
 }
 
 void CallOnFree()

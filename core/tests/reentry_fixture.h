@@ -1,10 +1,11 @@
 #pragma once
 // What the tests share with the re-entering node plug-in
 // (fixture_reentry_plugin.cpp): its one type, "reentry probe" in the category
-// "Test", calls back into qm_core from inside its own evaluate or
-// beginRender, once, as the test asks, and counts what happens to its
-// instances meanwhile. The test reaches the record through the library's
-// table entry of the class QM_REENTRY_CLASS, which the scans pass over.
+// "Test", calls back into qm_core from inside its own evaluate, beginRender
+// or destroy, once or every time, as the test asks, and counts what happens
+// to its instances meanwhile. The test reaches the record through the
+// library's table entry of the class QM_REENTRY_CLASS, which the scans pass
+// over.
 
 #include <qm_core.h>
 
@@ -17,6 +18,11 @@ enum ReentryCall {
     kReenterEndRender,    // QM_EndRender of handle
     kReenterClose,        // QM_Close of handle, twice
     kReenterEvalShade,    // QM_EvalShade of handle into nested
+    // QM_Load of chain[level - 1], level being the number of calls the probe
+    // makes inside one another (this one included); then, on what it gave,
+    // the call the probe is in (QM_BeginRender, or QM_EvalShade into a
+    // record of its own), and QM_Close. Past the end of chain, nothing.
+    kReenterChain,
 };
 
 enum ReentryFrom {
@@ -39,14 +45,19 @@ struct ReentryControl {
     int (*isBump)(NHandle*);
 
     // The call to make, once, and from where; set back to kReenterNone when
-    // it is made. When touchTime is not 0 the plug-in first sets fileName's
+    // it is made, unless every is not 0: then every probe makes it every
+    // time. When touchTime is not 0 the plug-in first sets fileName's
     // modification time to it, so that the call finds the file changed.
     int call;
     int from;
+    int every;
     const char* fileName;
     NHandle* handle;
     long touchTime;
     ShadeRecord nested;  // the record of a nested evaluation
+    const char* const* chain;
+    int chainLength;
+    NHandle* loaded;  // what the last QM_Load of kReenterLoad answered
 
     // When not 0, the next probe destroyed calls, on handle, QM_Copy,
     // QM_BeginRender, the three evaluations (into nested), the two queries
@@ -58,6 +69,7 @@ struct ReentryControl {
 
     // Counted by the plug-in.
     int reentered;        // calls made
+    int deepest;          // the most of them running inside one another
     int destroys;         // instances destroyed
     int destroyedInside;  // ... while one of their own calls was running
     int renderInside;     // beginRender or endRender while the instance's evaluate ran

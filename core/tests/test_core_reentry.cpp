@@ -1,7 +1,8 @@
-// A node plug-in that calls qm_core again from inside its evaluate or its
-// beginRender, on the handle being rendered: qm_core, loaded as a host loads
-// it with the plug-in in its home, must neither free nor replace the graph
-// that is running, nor let a nested evaluation spoil the outer one.
+// A node plug-in that calls qm_core again from inside its evaluate, its
+// beginRender or its destroy: qm_core, loaded as a host loads it with the
+// plug-in in its home, must neither free nor replace the graph that is
+// running, nor let a nested evaluation spoil the outer one, nor let calls
+// nest without end.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -27,6 +28,8 @@ using graph_test::InputRecord;
 using graph_test::StreamBuilder;
 
 constexpr long kTime = 1'000'000'000;
+// How deep calls from inside node plug-ins nest at most (qm_core.h).
+constexpr int kNestingBound = 32;
 constexpr double kProbeColor[3] = {0.5, 0.25, 0.125};
 
 // A root whose colour is the probe's and whose specular is time (one frame
@@ -136,6 +139,16 @@ protected:
         EXPECT_EQ(r.color[1], kProbeColor[1]);
         EXPECT_EQ(r.color[2], kProbeColor[2]);
         EXPECT_EQ(r.specular, specular);
+    }
+    // The host opens the file again, renders a sample of it and closes it.
+    void ExpectFileRendersAfresh()
+    {
+        handle = load(file.c_str());
+        ASSERT_NE(handle, nullptr);
+        beginRender(handle);
+        ExpectGraphResult(Shade(), 1.0);
+        endRender(handle);
+        close(handle);
     }
 
     shaderfiles::TempDir dir;
@@ -259,12 +272,7 @@ TEST_F(CoreReentry, NestedCloseOfTheLastReferenceFreesAfterTheEvaluation)
     EXPECT_EQ(control.destroyedInside, 0);
     EXPECT_EQ(control.destroys, 1) << "not freed after the evaluation";
 
-    handle = load(file.c_str());
-    ASSERT_NE(handle, nullptr);
-    beginRender(handle);
-    ExpectGraphResult(Shade(), 1.0);
-    endRender(handle);
-    close(handle);
+    ExpectFileRendersAfresh();
     EXPECT_EQ(control.destroys, 2);
 }
 
@@ -342,6 +350,57 @@ TEST_F(CoreReentry, CallsOnAHandleBeingFreedDoNothing)
     const int destroys = control.destroys;
     close(handle);
     EXPECT_EQ(control.destroys, destroys + 1);
+}
+
+// Every probe's destroy opens the probe's own file and closes what it got,
+// whose probe is destroyed in turn: the teardowns stop at the bound, where
+// QM_Load answers null, and the host opens the file as before afterwards.
+TEST_F(CoreReentry, TeardownsThatOpenTheirFileAgainStopAtTheBound)
+{
+    control.call = kReenterLoad;
+    control.from = kFromDestroy;
+    control.every = 1;
+    control.loaded = handle;
+    close(handle);
+    EXPECT_EQ(control.destroys, kNestingBound);
+    EXPECT_EQ(control.deepest, kNestingBound);
+    EXPECT_EQ(control.reentered, kNestingBound);
+    EXPECT_EQ(control.loaded, nullptr) << "the deepest teardown opened the file";
+
+    control.call = kReenterNone;
+    ExpectFileRendersAfresh();
+    EXPECT_EQ(control.destroys, kNestingBound + 1);
+}
+
+// Every probe's evaluate (then every probe's beginRender) opens the next of
+// more files than the bound and makes the same call on it: the chain stops at
+// the bound, every file it opened is closed, the outer sample is the graph's.
+TEST_F(CoreReentry, ChainsOfFreshFilesStopAtTheBound)
+{
+    std::vector<std::string> names;
+    for (int k = 0; k < kNestingBound + 8; ++k) {
+        names.push_back(dir.File("chain" + std::to_string(k) + ".shd"));
+        ASSERT_TRUE(WriteShader(names.back(), 1.0, kTime));
+    }
+    std::vector<const char*> chain;
+    for (const std::string& name : names) chain.push_back(name.c_str());
+    control.chain = chain.data();
+    control.chainLength = static_cast<int>(chain.size());
+    control.call = kReenterChain;
+    control.every = 1;
+    for (const int from : {kFromEvaluate, kFromBeginRender}) {
+        SCOPED_TRACE(from == kFromEvaluate ? "from evaluate" : "from beginRender");
+        control.from = from;
+        control.deepest = 0;
+        const int destroys = control.destroys;
+        beginRender(handle);
+        ExpectGraphResult(Shade(), 1.0);
+        endRender(handle);
+        EXPECT_EQ(control.deepest, kNestingBound);
+        EXPECT_EQ(control.destroys, destroys + kNestingBound - 1);
+    }
+    control.call = kReenterNone;
+    close(handle);
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include "nodes/root_node.h"
 #include "registry/globals.h"
 
-NHandleList::~NHandleList() = default;
+NHandleList::~NHandleList()
+{
+    FreeAll();
+}
 
 NHandle* NHandleList::Find(std::string_view fileName) const
 {
@@ -49,6 +52,13 @@ void NHandleList::Remove(const NHandle* handle)
     // this handle must find it freeing, not a root among freed nodes.
     removed->freeing = true;
     ClearGraph(*removed);
+}
+
+void NHandleList::FreeAll()
+{
+    while (!handles_.empty()) {
+        Remove(handles_.front().get());
+    }
 }
 
 void NHandleList::ClearGraph(NHandle& handle)

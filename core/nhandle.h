@@ -41,7 +41,7 @@ public:
     NHandleList() = default;
     NHandleList(const NHandleList&) = delete;
     NHandleList& operator=(const NHandleList&) = delete;
-    // Destroys every handle still in the list, whatever its refCount.
+    // Frees every handle still in the list (FreeAll).
     virtual ~NHandleList();
 
     // The first handle whose path equals fileName case-insensitively, or
@@ -55,6 +55,10 @@ public:
     // no longer holds it, it is marked freeing and has no root, and the rest
     // of it lives until its nodes are gone.
     void Remove(const NHandle* handle);
+    // Removes every handle, first to last, whatever its refCount, as Remove
+    // does; a handle that their plug-ins add meanwhile goes as well.
+    void FreeAll();
+
     // Destroys the handle's nodes; its root and feeders go first, so that a
     // plug-in's destroy calling in finds no root among freed nodes.
     void ClearGraph(NHandle& handle);

@@ -37,6 +37,14 @@
  * read. So a plug-in whose destroy opens its file again and closes it, or
  * whose evaluate opens another file and evaluates it, comes to an end.
  *
+ * Loading and unloading. The library starts when it is loaded and stops
+ * when it is unloaded (dlclose, or the process's exit); it has no calls for
+ * that. Handles still open at unload are freed as their last QM_Close would
+ * free them, so that their node plug-ins' destroy finds them closed. While
+ * the library is being loaded or unloaded QM_Load answers null: to a node
+ * type's prototype made as the library loads or destroyed as it unloads, and
+ * to a destroy run at unload.
+ *
  * Stack. An evaluation follows the graph's links by recursion on the calling
  * thread. A graph may hold at most 1,024 linked nodes in a row, and a macro
  * (which takes no links, so it can only begin a row) holds a sub-graph that

@@ -2,8 +2,9 @@
 // everything after that runs under the API lock, which a guard releases on
 // every way out. Nothing thrown inside ever reaches the host. A handle being
 // freed (a node plug-in's destroy calling in with it) is answered as a
-// closed one, before anything of it is used. QM_Load opens nothing while
-// calls from inside node plug-ins run too deep (NHandleList::kMaxNesting).
+// closed one, before anything of it is used. QM_Load opens nothing while the
+// library is not ready (being loaded or unloaded) or calls from inside node
+// plug-ins run too deep (NHandleList::kMaxNesting).
 
 #include "qm_core.h"
 
@@ -23,7 +24,7 @@ extern "C" {
 
 NHandle* QM_Load(const char* fileName)
 {
-    if (fileName == nullptr) {
+    if (fileName == nullptr || !CoreReady()) {
         return nullptr;
     }
     try {

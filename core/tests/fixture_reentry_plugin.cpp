@@ -3,9 +3,11 @@
 // "color" is (0.5, 0.25, 0.125), written through the callbacks after the
 // nested call has returned.
 
+#include <dlfcn.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "plugin/qm_plugin.h"
 #include "reentry_fixture.h"
@@ -13,11 +15,15 @@
 namespace {
 
 ReentryControl* control = nullptr;
+bool prototypeMade = false;
 int reentering = 0;  // calls made by Reenter running inside one another
+int loadsAsCoreLoads = 0;
+NHandle* loadedAsCoreLoads = nullptr;
 
 struct Instance {
     int evaluating = 0;  // evaluate calls running
     int inside = 0;      // calls of any kind running
+    bool prototype = false;
 };
 
 // Counts one running call of the instance for as long as it lives.
@@ -120,14 +126,57 @@ void CallOnFree()
     control->endRender(handle);
 }
 
+// Reaches qm_core, which is being loaded, by its name (see ReentryControl).
+void LoadAsCoreLoads()
+{
+    const char* core = std::getenv("QM_REENTRY_CORE");
+    const char* file = std::getenv("QM_REENTRY_LOAD");
+    void* library =
+        core != nullptr && file != nullptr ? dlopen(core, RTLD_NOW | RTLD_NOLOAD) : nullptr;
+    if (library == nullptr) {
+        return;
+    }
+    auto* load = reinterpret_cast<NHandle* (*)(const char*)>(dlsym(library, "QM_Load"));
+    auto* close = reinterpret_cast<void (*)(NHandle*)>(dlsym(library, "QM_Close"));
+    if (load != nullptr && close != nullptr) {
+        loadsAsCoreLoads = 1;
+        loadedAsCoreLoads = load(file);
+        close(loadedAsCoreLoads);
+    }
+    dlclose(library);
+}
+
 void* Create()
 {
-    return new Instance;
+    auto* instance = new Instance;
+    // The registry makes the type's prototype first, as qm_core loads.
+    instance->prototype = !prototypeMade;
+    prototypeMade = true;
+    if (instance->prototype) {
+        LoadAsCoreLoads();
+    }
+    return instance;
+}
+
+void DestroyPrototype(Instance* self)
+{
+    if (control != nullptr) {
+        ++control->prototypeDestroys;
+        if (control->loadOnPrototypeDestroy != 0) {
+            control->prototypeLoaded = control->load(control->fileName);
+            control->close(control->prototypeLoaded);
+        }
+    }
+    delete self;
 }
 
 void Destroy(void* instance)
 {
     auto* self = static_cast<Instance*>(instance);
+    if (self->prototype) {
+        DestroyPrototype(self);
+        return;
+    }
     Reenter(kFromDestroy);
     CallOnFree();
     if (control != nullptr) {
@@ -183,6 +232,8 @@ int32_t Activate(void* info)
 int32_t ActivateControl(void* record)
 {
     control = static_cast<ReentryControl*>(record);
+    control->loadsAsCoreLoads = loadsAsCoreLoads;
+    control->loadedAsCoreLoads = loadedAsCoreLoads;
     return 0;
 }
 

@@ -59,6 +59,18 @@ struct ReentryControl {
     int chainLength;
     NHandle* loaded;  // what the last QM_Load of kReenterLoad answered
 
+    // When not 0, the type's prototype (the first probe made, as qm_core
+    // loads), destroyed as the engine shuts down, calls QM_Load of fileName
+    // and keeps the answer in prototypeLoaded, closing it again.
+    int loadOnPrototypeDestroy;
+    NHandle* prototypeLoaded;
+    int prototypeDestroys;
+    // Handed over with this record: when the environment names qm_core's
+    // library in QM_REENTRY_CORE and a file in QM_REENTRY_LOAD, the
+    // prototype's create, run as qm_core loads, calls QM_Load of that file.
+    int loadsAsCoreLoads;        // 1 when it did
+    NHandle* loadedAsCoreLoads;  // what it answered
+
     // When not 0, the next probe destroyed calls, on handle, QM_Copy,
     // QM_BeginRender, the three evaluations (into nested), the two queries
     // and QM_EndRender, and keeps the answers below; set back to 0 then.
@@ -70,7 +82,7 @@ struct ReentryControl {
     // Counted by the plug-in.
     int reentered;        // calls made
     int deepest;          // the most of them running inside one another
-    int destroys;         // instances destroyed
+    int destroys;         // instances destroyed, the prototype not counted
     int destroyedInside;  // ... while one of their own calls was running
     int renderInside;     // beginRender or endRender while the instance's evaluate ran
 };

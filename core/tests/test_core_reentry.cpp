@@ -2,10 +2,12 @@
 // beginRender or its destroy: qm_core, loaded as a host loads it with the
 // plug-in in its home, must neither free nor replace the graph that is
 // running, nor let a nested evaluation spoil the outer one, nor let calls
-// nest without end.
+// nest without end, nor read what its unload has freed.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -400,6 +402,137 @@ TEST_F(CoreReentry, ChainsOfFreshFilesStopAtTheBound)
         EXPECT_EQ(control.destroys, destroys + kNestingBound - 1);
     }
     control.call = kReenterNone;
+    close(handle);
+}
+
+// Unloading with the handle still open, after its file changed and a render
+// began: the probe's destroy calls every export on its handle and QM_Load of
+// its file, and the type's prototype, destroyed with the engine after it,
+// QM_Load too. The handle answers as a closed one (QM_Copy null, the queries
+// 0, the record untouched) and every QM_Load null.
+class CoreReentryUnload : public CoreReentry {
+protected:
+    void SetUp() override
+    {
+        CoreReentry::SetUp();
+        if (HasFatalFailure()) return;
+        close(handle);  // SetUp's, whose queries answer 0 anyway
+        ASSERT_TRUE(WriteShader(file, 1.0, ++fileTime, true));
+        handle = load(file.c_str());
+        ASSERT_NE(handle, nullptr);
+        ASSERT_EQ(isTransparent(handle), 1);
+        ASSERT_EQ(isBump(handle), 1);
+        beginRender(handle);
+        ASSERT_TRUE(shaderfiles::SetFileTime(file, ++fileTime));
+    }
+    // What the probes are to do at the unload.
+    void Arm()
+    {
+        control.handle = handle;
+        control.nested = before;
+        control.callOnFree = 1;
+        control.copied = handle;
+        control.transparent = -1;
+        control.bump = -1;
+        control.call = kReenterLoad;
+        control.from = kFromDestroy;
+        control.loaded = handle;
+        control.loadOnPrototypeDestroy = 1;
+        control.prototypeLoaded = handle;
+        control.destroys = 0;
+    }
+    void ExpectClosedAtUnload(const ReentryControl& seen)
+    {
+        EXPECT_EQ(seen.callOnFree, 0) << "the probe was not destroyed";
+        EXPECT_EQ(seen.destroys, 1);
+        EXPECT_EQ(seen.copied, nullptr);
+        EXPECT_EQ(seen.transparent, 0);
+        EXPECT_EQ(seen.bump, 0);
+        EXPECT_TRUE(coretest::SameBytes(&seen.nested, &before, 0, sizeof(ShadeRecord)));
+        EXPECT_EQ(seen.reentered, 1);
+        EXPECT_EQ(seen.loaded, nullptr);
+        EXPECT_EQ(seen.prototypeDestroys, 1);
+        EXPECT_EQ(seen.prototypeLoaded, nullptr);
+    }
+
+    const ShadeRecord before = coretest::Sample();
+};
+
+TEST_F(CoreReentryUnload, ByDlclose)
+{
+    Arm();
+    ASSERT_EQ(dlclose(library), 0);
+    library = nullptr;
+    EXPECT_EQ(dlopen(QM_CORE_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr) << "still loaded";
+    ExpectClosedAtUnload(control);
+}
+
+// Written into the pipe when armed, as the test program exits: static objects
+// of a program are destroyed after those of the libraries it loaded later,
+// qm_core's among them.
+struct ExitReport {
+    const ReentryControl* control = nullptr;
+    int fd = -1;
+    ~ExitReport()
+    {
+        if (control == nullptr) return;
+        const bool written = write(fd, control, sizeof *control) == sizeof *control;
+        ::close(fd);
+        if (!written) _exit(3);
+    }
+};
+ExitReport exitReport;
+
+TEST_F(CoreReentryUnload, AtProcessExit)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        Arm();
+        exitReport.control = &control;
+        exitReport.fd = fds[1];
+        std::exit(0);
+    }
+    ::close(fds[1]);
+    ReentryControl seen{};
+    size_t have = 0;
+    ssize_t n = 0;
+    while (have < sizeof seen &&
+           (n = read(fds[0], reinterpret_cast<char*>(&seen) + have, sizeof seen - have)) > 0) {
+        have += static_cast<size_t>(n);
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ASSERT_EQ(have, sizeof seen) << "the child did not report as it exited";
+    ExpectClosedAtUnload(seen);
+}
+
+// The type's prototype, made as qm_core loads, calls QM_Load from its
+// create: it gets null, for the library has not started yet; the file opens
+// once the load is done (SetUp's handle).
+class CoreReentryAsCoreLoads : public CoreReentry {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteShader(file, 1.0, fileTime));
+        setenv("QM_REENTRY_CORE", QM_CORE_LIBRARY, 1);
+        setenv("QM_REENTRY_LOAD", file.c_str(), 1);
+        CoreReentry::SetUp();
+        unsetenv("QM_REENTRY_CORE");
+        unsetenv("QM_REENTRY_LOAD");
+    }
+};
+
+TEST_F(CoreReentryAsCoreLoads, LoadFromThePrototypeAnswersNull)
+{
+    EXPECT_EQ(control.loadsAsCoreLoads, 1) << "the prototype did not call";
+    EXPECT_EQ(control.loadedAsCoreLoads, nullptr);
     close(handle);
 }
 

@@ -192,8 +192,18 @@ TEST_F(EditorTest, DragEndsWhenItsButtonIsNoLongerHeld)
     EXPECT_FALSE(form->dragging);
     EXPECT_TRUE(form->modified);
 
-    // A link being drawn is dropped: its release was not over the input.
+    // A press that moved nothing, then a right press on another node: that
+    // node is the pressed one now, and the drag's end finds nothing moved.
+    form->UpdateCaption(form->fileName, false);
     command.clear();
+    Press(Body(*b, *form));
+    Press(Body(*c, *form), Qt::RightButton);
+    Hover(Body(*c, *form) + QPoint(30, 30));
+    EXPECT_FALSE(form->dragging);
+    EXPECT_FALSE(form->modified);
+
+    // A link being drawn is dropped: its release was not over the input.
+
     Press(OutputRow(*c, 0));
     Drag(Body(*c, *form));
     Press(Body(*c, *form), Qt::RightButton);

@@ -48,6 +48,12 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y)
         currentList->HitTest(Saturate(int64_t{x} + scrollX), Saturate(int64_t{y} + scrollY));
 
     if (button == Qt::RightButton) {
+        // The drag's move is counted above; from here its end compares the
+        // node now pressed with where that one is.
+        if (pressedNode != nullptr) {
+            pressNodeX = pressedNode->x;
+            pressNodeY = pressedNode->y;
+        }
         menuDisconnect->setEnabled(pressedNode != nullptr &&
                                    pressedNode->InputAt(LocalX(*pressedNode, x, scrollX),
                                                         LocalY(*pressedNode, y, scrollY)) !=

@@ -22,6 +22,24 @@ endif()
 set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 
+# qm_install_run_path(<target>...): an installed target is linked once, with
+# the installed tree's run path, and its shared library is built into the
+# build tree's own library folder, where that run path finds it as well (every
+# installed program and module sits one folder below the build tree's top, as
+# it does below the prefix). Left to itself CMake would pad the build tree's
+# run path with empty elements, room to rewrite it in place at install, and
+# the loader reads an empty element as the current directory.
+function(qm_install_run_path)
+  foreach(target IN LISTS ARGN)
+    set_target_properties(${target} PROPERTIES BUILD_WITH_INSTALL_RPATH ON)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "SHARED_LIBRARY")
+      set_target_properties(${target} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_LIBDIR})
+    endif()
+  endforeach()
+endfunction()
+
 # qm_export_only(<target> <version-script>): hidden visibility plus a linker
 # version script, so the dynamic symbol table lists exactly our exports.
 function(qm_export_only target script)
@@ -52,6 +70,7 @@ function(qm_add_renderer_module target script)
   target_link_libraries(${target} PRIVATE qm_core)
   qm_export_only(${target} ${script})
   install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  qm_install_run_path(${target})
 endfunction()
 
 # qm_add_gtest(<name> SOURCES ... LIBS ...): one GoogleTest executable

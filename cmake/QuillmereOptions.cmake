@@ -88,3 +88,37 @@ if(QM_BUILD_FUZZ)
   endif()
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
+
+# qm_binaries(<out-var> <folder>): the programs, shared libraries and modules
+# defined in the folder and in every folder below it.
+function(qm_binaries out folder)
+  get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+  set(found "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  foreach(subfolder IN LISTS subfolders)
+    qm_binaries(below ${subfolder})
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# qm_add_run_path_test(): a test that reads the run path of every binary the
+# build makes; call it once every target is defined.
+function(qm_add_run_path_test)
+  qm_binaries(targets ${PROJECT_SOURCE_DIR})
+  set(list_text "")
+  foreach(target IN LISTS targets)
+    string(APPEND list_text "$<TARGET_FILE:${target}>\n")
+  endforeach()
+  set(list_file ${PROJECT_BINARY_DIR}/run_path_binaries.txt)
+  file(GENERATE OUTPUT ${list_file} CONTENT "${list_text}")
+  add_test(NAME build_tree_run_paths
+    COMMAND ${CMAKE_COMMAND} -DREADELF=${CMAKE_READELF} -DLIST=${list_file}
+      -P ${PROJECT_SOURCE_DIR}/cmake/check_run_paths.cmake)
+endfunction()

@@ -3,6 +3,23 @@
 # folder relative to the current directory: a program would then load a
 # library planted wherever it is started from.
 
+# qm_elf_files(<out-var> <folder>): every regular ELF file under the folder
+# (symbolic links left out: they name a file the list already holds).
+function(qm_elf_files out folder)
+  file(GLOB_RECURSE candidates LIST_DIRECTORIES false "${folder}/*")
+  set(found "")
+  foreach(file IN LISTS candidates)
+    if(IS_SYMLINK "${file}")
+      continue()
+    endif()
+    file(READ "${file}" magic LIMIT 4 HEX)
+    if(magic STREQUAL "7f454c46")
+      list(APPEND found "${file}")
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 # qm_check_run_paths(<readelf> <file>...): stops the script, naming every
 # file and element at fault, unless each element of every file's RPATH and
 # RUNPATH is absolute or starts with $ORIGIN.

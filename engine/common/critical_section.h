@@ -56,7 +56,16 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+// GCC says so by __SANITIZE_THREAD__, clang by __has_feature alone.
 #if defined(__SANITIZE_THREAD__)
+#define QM_TSAN_LOCK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QM_TSAN_LOCK 1
+#endif
+#endif
+
+#if defined(QM_TSAN_LOCK)
 #include <sanitizer/tsan_interface.h>
 #define QM_TSAN_MUTEX(call) call
 #else
@@ -504,3 +513,4 @@ private:
 };
 
 #undef QM_TSAN_MUTEX
+#undef QM_TSAN_LOCK

@@ -14,10 +14,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 #include "common/critical_section.h"
+
+#ifndef __has_feature
+#define __has_feature(x) 0
+#endif
 
 namespace {
 
@@ -292,5 +297,29 @@ TEST(CriticalSection, OnlyTheHolderLeavesAndAsOftenAsItEntered)
     other.join();
     EXPECT_TRUE(otherIn.load());
 }
+
+#if defined(__SANITIZE_THREAD__) || __has_feature(thread_sanitizer)
+// Under ThreadSanitizer the lock is checked as a mutex, whichever compiler
+// built it: two locks taken in both orders make a possible deadlock.
+TEST(CriticalSection, ThreadSanitizerChecksTheOrderOfLocks)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CriticalSection first;
+            CriticalSection second;
+            {
+                CriticalSection::Guard one(first);
+                CriticalSection::Guard two(second);
+            }
+            {
+                CriticalSection::Guard two(second);
+                CriticalSection::Guard one(first);
+            }
+            std::_Exit(0);
+        },
+        [](int) { return true; }, "ThreadSanitizer: lock-order-inversion");
+}
+#endif
 
 }  // namespace

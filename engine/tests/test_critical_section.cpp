@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <thread>
 #include <vector>
 
@@ -192,89 +193,220 @@ TEST(CriticalSection, AThreadThatHasWaitedLongGetsTheLockNext)
 // a renderer's threads may: the lock changes hands all the while. A waiter
 // that spins or yields on something that a thread of lower priority must
 // finish keeps that thread off the processor, and the lock stands still
-// until the kernel's real-time throttling (where it is on) steps in, near a
-// second later. What starts such a stall is a preemption at the wrong
-// instant, so the set-up runs on two processors at once, a lock each.
-// Needs the right to real-time scheduling (root): skipped without it.
-TEST(CriticalSection, RealTimeWaitersNeverStallThoseTheyWaitFor)
+// until the kernel's real-time throttling steps in, near a second later, or
+// for good where that is off. What starts such a stall is a preemption at
+// the wrong instant, so the set-up runs on two processors at once, a lock
+// each.
+//
+// A virtual machine's host, too, takes a processor away now and then, for
+// up to 100 ms or so, and busy programs may keep a holder of normal
+// priority waiting as long or longer; no lock changes hands meanwhile
+// (scripts/with_host_stalls.sh makes such stalls). What tells them apart is
+// what the real-time waiters do meanwhile: in the stall that this test is
+// about they have the processor, in the others they mostly sleep or have
+// no processor either. So a thread on the other processors watches: a lock
+// that has not changed hands for kStalled (far longer than the host's
+// stalls, far shorter than the throttling's) while its real-time threads
+// ran at least half the time stood still. The watcher then ends the trial
+// and the real-time scheduling, which ends the stall wherever it comes
+// from. Where the host's stolen time is charged to the thread it stopped,
+// one such trial may still be the host's doing; two in a row are the
+// lock's. A trial that runs its course must count more than kFewest
+// entries a second on each processor, so that a lock that crawls fails too
+// (some 30,000 is usual). Needs real-time scheduling (root) and three
+// processors: skipped without.
+namespace realtime {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kNormal = 6;
+constexpr int kRealTime = 2;
+constexpr auto kTrial = 4s;
+constexpr auto kStalled = 300ms;
+constexpr auto kLook = 5ms;
+constexpr double kFewest = 1000;
+
+void BindTo(const std::vector<int>& cpus)
 {
-    using Clock = std::chrono::steady_clock;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int cpu : cpus) CPU_SET(cpu, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof set, &set);
+}
+
+bool SetPolicy(pthread_t thread, int policy, int priority)
+{
+    sched_param param{};
+    param.sched_priority = priority;
+    return pthread_setschedparam(thread, policy, &param) == 0;
+}
+
+// One lock's set-up on one processor.
+struct Processor {
+    int cpu = 0;
+    CriticalSection section;
+    std::atomic<Clock::rep> last{0};  // when the lock last changed hands
+    long entries = 0;                 // guarded by section
+    Clock::duration longestGap{};     // guarded by section
+    std::vector<clockid_t> realTimeClocks;
+
+    Clock::time_point Last() const
     {
-        bool mayUseFifo = false;
-        std::thread([&] {
-            sched_param fifo{};
-            fifo.sched_priority = 1;
-            mayUseFifo = pthread_setschedparam(pthread_self(), SCHED_FIFO, &fifo) == 0;
-        }).join();
-        if (!mayUseFifo) {
-            GTEST_SKIP() << "this process may not use SCHED_FIFO (needs root or CAP_SYS_NICE)";
+        return Clock::time_point(Clock::duration(last.load(std::memory_order_relaxed)));
+    }
+
+    // The processor time its real-time threads have had.
+    Clock::duration RealTimeRan() const
+    {
+        Clock::duration ran{};
+        for (const clockid_t clock : realTimeClocks) {
+            timespec used{};
+            clock_gettime(clock, &used);
+            ran += std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
         }
+        return ran;
     }
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    std::vector<int> processors;  // the last two this process may use
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && processors.size() < 2; --cpu) {
-        if (CPU_ISSET(cpu, &allowed)) processors.push_back(cpu);
-    }
-    constexpr int kNormal = 6;
-    constexpr int kRealTime = 2;
-    struct Trial {
-        CriticalSection section;
-        Clock::time_point last{};      // guarded by section
-        Clock::duration longestGap{};  // guarded by section
-    };
-    std::vector<Trial> trials(processors.size());
+};
+
+struct Outcome {
+    int stalledCpu = -1;          // the processor whose lock stood still, if any
+    Clock::duration stalledAt{};  // when it last changed hands, from the start
+    double realTimeShare = 0;     // of the processor, to its real-time threads meanwhile
+    Clock::duration length{};
+};
+
+Outcome RunTrial(std::vector<Processor>& processors, const std::vector<int>& others)
+{
+    std::atomic<bool> go{false};
     std::atomic<bool> stop{false};
     std::vector<std::thread> threads;
-    std::vector<std::thread*> realTime;
-    threads.reserve(processors.size() * (kNormal + kRealTime));
-    for (size_t p = 0; p < processors.size(); ++p) {
+    std::vector<pthread_t> realTime;
+    for (Processor& p : processors) {
         for (int t = 0; t < kNormal + kRealTime; ++t) {
-            threads.emplace_back([&, p, t] {
-                cpu_set_t one;
-                CPU_ZERO(&one);
-                CPU_SET(processors[p], &one);
-                pthread_setaffinity_np(pthread_self(), sizeof one, &one);
-                const bool fifo = t >= kNormal;
-                if (fifo) {
-                    sched_param priority{};
-                    priority.sched_priority = 1;
-                    pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);
-                }
-                Trial& trial = trials[p];
+            const bool fifo = t >= kNormal;
+            threads.emplace_back([&, fifo] {
+                BindTo({p.cpu});
+                go.wait(false);
+                if (fifo) SetPolicy(pthread_self(), SCHED_FIFO, 1);
                 while (!stop.load(std::memory_order_relaxed)) {
                     {
-                        CriticalSection::Guard guard(trial.section);
+                        CriticalSection::Guard guard(p.section);
                         const auto now = Clock::now();
-                        if (trial.last != Clock::time_point{}) {
-                            trial.longestGap = std::max(trial.longestGap, now - trial.last);
-                        }
-                        trial.last = now;
+                        p.longestGap = std::max(p.longestGap, now - p.Last());
+                        p.last.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+                        ++p.entries;
                         const auto busy = now + 20us;
                         while (Clock::now() < busy) {
                         }
                     }
-                    if (fifo) {
-                        std::this_thread::sleep_for(50us);
-                    }
+                    if (fifo) std::this_thread::sleep_for(50us);
                 }
             });
-            if (t >= kNormal) realTime.push_back(&threads.back());
+            if (fifo) {
+                realTime.push_back(threads.back().native_handle());
+                clockid_t clock{};
+                pthread_getcpuclockid(realTime.back(), &clock);
+                p.realTimeClocks.push_back(clock);
+            }
         }
     }
-    // This thread is bound to neither processor, so it runs on and ends the
-    // real-time scheduling even where a lock stands still.
-    std::this_thread::sleep_for(3s);
-    stop = true;
-    for (std::thread* thread : realTime) {
-        const sched_param normal{};
-        pthread_setschedparam(thread->native_handle(), SCHED_OTHER, &normal);
-    }
+    Outcome outcome;
+    std::thread watcher([&] {
+        BindTo(others);
+        // Per processor: the hand-over last seen, when it was first seen and
+        // how long the real-time threads had run by then.
+        struct Seen {
+            Clock::time_point last, since;
+            Clock::duration ran;
+        };
+        std::vector<Seen> seen;
+        const auto start = Clock::now();
+        for (Processor& p : processors) {
+            p.last = start.time_since_epoch().count();
+            seen.push_back({start, start, p.RealTimeRan()});
+        }
+        go = true;
+        go.notify_all();
+        while (outcome.stalledCpu < 0 && Clock::now() - start < kTrial) {
+            std::this_thread::sleep_for(kLook);
+            const auto now = Clock::now();
+            for (size_t i = 0; i < processors.size(); ++i) {
+                const Processor& p = processors[i];
+                const Clock::duration ran = p.RealTimeRan();
+                if (p.Last() != seen[i].last) {
+                    seen[i] = {p.Last(), now, ran};
+                    continue;
+                }
+                const Clock::duration watched = now - seen[i].since;
+                if (watched >= kStalled && ran - seen[i].ran >= watched / 2) {
+                    outcome.stalledCpu = p.cpu;
+                    outcome.stalledAt = seen[i].last - start;
+                    outcome.realTimeShare = std::chrono::duration<double>(ran - seen[i].ran) /
+                                            std::chrono::duration<double>(watched);
+                    break;
+                }
+            }
+        }
+        outcome.length = Clock::now() - start;
+        stop = true;
+        for (const pthread_t thread : realTime) SetPolicy(thread, SCHED_OTHER, 0);
+    });
+    watcher.join();
     for (auto& thread : threads) thread.join();
-    for (size_t p = 0; p < trials.size(); ++p) {
-        EXPECT_LT(trials[p].longestGap, 50ms) << "processor " << processors[p];
+    return outcome;
+}
+
+long Milliseconds(Clock::duration length)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(length).count());
+}
+
+}  // namespace realtime
+
+TEST(CriticalSection, RealTimeWaitersNeverStallThoseTheyWaitFor)
+{
+    using namespace realtime;
+    bool mayUseFifo = false;
+    std::thread([&] { mayUseFifo = SetPolicy(pthread_self(), SCHED_FIFO, 1); }).join();
+    if (!mayUseFifo) {
+        GTEST_SKIP() << "this process may not use SCHED_FIFO (needs root or CAP_SYS_NICE)";
     }
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cpus;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) cpus.push_back(cpu);
+    }
+    if (cpus.size() < 3) {
+        GTEST_SKIP() << "needs three processors, two for the threads and one to watch them";
+    }
+    // The last two for the locks, the others for the watcher.
+    const std::vector<int> others(cpus.begin(), cpus.end() - 2);
+    constexpr int kTrials = 2;
+    for (int trial = 1; trial <= kTrials; ++trial) {
+        std::vector<Processor> processors(2);
+        processors[0].cpu = cpus[cpus.size() - 2];
+        processors[1].cpu = cpus.back();
+        const Outcome outcome = RunTrial(processors, others);
+        if (outcome.stalledCpu >= 0) {
+            std::cout << "trial " << trial << ": the lock on processor " << outcome.stalledCpu
+                      << " stood still from " << Milliseconds(outcome.stalledAt)
+                      << " ms on, while its real-time threads ran "
+                      << static_cast<int>(outcome.realTimeShare * 100) << "% of the time\n";
+            continue;
+        }
+        const double seconds = std::chrono::duration<double>(outcome.length).count();
+        for (const Processor& p : processors) {
+            const double rate = static_cast<double>(p.entries) / seconds;
+            std::cout << "trial " << trial << ": processor " << p.cpu << ": "
+                      << static_cast<long>(rate) << " entries a second, longest gap "
+                      << Milliseconds(p.longestGap) << " ms\n";
+            EXPECT_GT(rate, kFewest) << "processor " << p.cpu;
+        }
+        return;
+    }
+    FAIL() << "the lock stood still in " << kTrials << " trials in a row";
 }
 
 // A holder that entered twice keeps the lock until its second leave, and

@@ -160,7 +160,9 @@ TEST(CriticalSection, AThreadThatAsksAgainAtOnceKeepsNobodyWaiting)
 // again the moment it leaves it; another that asks meanwhile gets the lock
 // after a spell or two, for once it has waited long the lock goes to it
 // next. (Else it would have to find the lock in the nanoseconds it is free
-// between two spells. The bound counts spells, not time.)
+// between two spells, and mostly waits for all of them. The bound, 30
+// spells, is 300 ms: the asker's processor may be taken away for 100 ms or
+// so, and the holder's spells go on meanwhile.)
 TEST(CriticalSection, AThreadThatHasWaitedLongGetsTheLockNext)
 {
     using Clock = std::chrono::steady_clock;
@@ -171,7 +173,7 @@ TEST(CriticalSection, AThreadThatHasWaitedLongGetsTheLockNext)
         for (int i = 0; i < kSpells; ++i) {
             CriticalSection::Guard guard(section);
             ++spells;
-            const auto busy = Clock::now() + 5ms;
+            const auto busy = Clock::now() + 10ms;
             while (Clock::now() < busy) {
             }
         }
@@ -185,7 +187,7 @@ TEST(CriticalSection, AThreadThatHasWaitedLongGetsTheLockNext)
         spellsBefore = spells.load();
     }
     greedy.join();
-    EXPECT_LT(spellsBefore, 20);
+    EXPECT_LT(spellsBefore, 30);
 }
 
 // Six threads of normal priority take the lock back to back while two

@@ -15,6 +15,9 @@ using namespace lwtest;
 
 constexpr int kThreads = 8;
 constexpr int kRounds = 40;
+// The samplers go on past kRounds until the ninth thread has begun this
+// many frames: on a busy machine it may get no processor while they sample.
+constexpr int kLeastFrames = 10;
 constexpr int kFrame = 5;
 
 struct Expected {
@@ -64,11 +67,12 @@ TEST_F(LwThreads, SamplesAtOnceWhileFramesChange)
 
     std::atomic<int> wrong{0};
     std::atomic<int> running{kThreads};
+    std::atomic<int> frames{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             corespy::Capture spy;
-            for (int round = 0; round < kRounds; ++round) {
+            for (int round = 0; round < kRounds || frames.load() < kLeastFrames; ++round) {
                 for (size_t i = 0; i < samples.size(); ++i) {
                     const Expected& e = samples[(i + t * 5) % samples.size()];
                     ShaderAccess a = e.access;
@@ -81,7 +85,6 @@ TEST_F(LwThreads, SamplesAtOnceWhileFramesChange)
             --running;
         });
     }
-    int frames = 0;
     while (running.load() > 0) {
         module.rend.newTime(mapped, kFrame, 0.2);
         ++frames;
@@ -89,7 +92,6 @@ TEST_F(LwThreads, SamplesAtOnceWhileFramesChange)
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
-    EXPECT_GT(frames, 1);
     EXPECT_EQ(host.badArguments.load(), 0);
 }
 

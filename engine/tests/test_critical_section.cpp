@@ -21,10 +21,6 @@
 
 #include "common/critical_section.h"
 
-#ifndef __has_feature
-#define __has_feature(x) 0
-#endif
-
 namespace {
 
 using namespace std::chrono_literals;
@@ -432,7 +428,7 @@ TEST(CriticalSection, OnlyTheHolderLeavesAndAsOftenAsItEntered)
     EXPECT_TRUE(otherIn.load());
 }
 
-#if defined(__SANITIZE_THREAD__) || __has_feature(thread_sanitizer)
+#if defined(QM_TEST_THREAD_SANITIZER)
 // Under ThreadSanitizer the lock is checked as a mutex, whichever compiler
 // built it: two locks taken in both orders make a possible deadlock.
 TEST(CriticalSection, ThreadSanitizerChecksTheOrderOfLocks)

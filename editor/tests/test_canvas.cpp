@@ -203,7 +203,6 @@ TEST_F(EditorTest, DragEndsWhenItsButtonIsNoLongerHeld)
     EXPECT_FALSE(form->modified);
 
     // A link being drawn is dropped: its release was not over the input.
-
     Press(OutputRow(*c, 0));
     Drag(Body(*c, *form));
     Press(Body(*c, *form), Qt::RightButton);
